@@ -23,8 +23,7 @@ void TakeResetForBuild(CodeTree* t) {
   for (int i = 0; i < kSymbols; i++) {
     t->builtCounts[i] = 1;
     t->leafAt[i] = (int16_t)i;
-    // The leaves' fields but the count never change; builds leave them.
-    t->pool[i].symbol = i;
+    // The leaves' children never change; builds leave them.
     t->pool[i].count = 1;
     t->pool[i].firstChild = kNoChild;
     t->pool[i].secondChild = kNoChild;
@@ -365,23 +364,29 @@ static void MergeByInsertion(CodeNode* pool, int16_t* list) {
   }
 }
 
-static_assert(offsetof(CodeNode, secondChild) == offsetof(CodeNode, firstChild) + 2,
-              "a node's children are written as one word");
+static_assert(sizeof(CodeNode) == 8 && offsetof(CodeNode, firstChild) == 4 &&
+                  offsetof(CodeNode, secondChild) == 6,
+              "a node is written as one 8-byte word, its children as its upper half");
 
-// Sets a node's children from two entries next to each other in a list,
-// the first child's first: one copy of both.
-static inline void ChildrenFrom(CodeNode* m, const int16_t* firstThenSecond) {
-  memcpy(&m->firstChild, firstThenSecond, 2 * sizeof(int16_t));
+// Writes a node whole: its count, and its children as one word (the first
+// child in the low half).
+static inline void SetNode(CodeNode* m, int32_t count, uint32_t children) {
+  uint64_t node = (uint32_t)count | (uint64_t)children << 32;
+  memcpy(m, &node, sizeof node);
+}
+
+// The children word of two entries next to each other in a list, the
+// first child's first.
+static inline uint32_t ChildrenAt(const int16_t* firstThenSecond) {
+  uint32_t children;
+  memcpy(&children, firstThenSecond, sizeof children);
+  return children;
 }
 
 // The first `pairs` inner nodes: the last 2 * pairs leaves, all of count
 // 1, paired from the back.
 static inline void PairTheOnes(CodeNode* inner, const int16_t* leafNode, int pairs) {
-  for (int k = 0; k < pairs; k++) {
-    CodeNode* m = &inner[k];
-    m->count = 2;
-    ChildrenFrom(m, &leafNode[kSymbols - 2 * k - 1]);
-  }
+  for (int k = 0; k < pairs; k++) SetNode(&inner[k], 2, ChildrenAt(&leafNode[kSymbols - 2 * k - 1]));
 }
 
 // Takes the smallest entry left: the newest node of run r (`taken` of it
@@ -647,30 +652,68 @@ static bool SortGrownLeavesBySymbol(CodeTree* t, SortedLeaves* out) {
   return true;
 }
 
+// The inner nodes of the merges outside the stub, as runs of equal counts:
+// run q is [start[q], start[q + 1]) of count count[q], and start[runs] is
+// the number made. Each run's count is kept beside it, so that neither
+// the next run's count nor the newest node's is read back from the pool,
+// a load that every step would otherwise wait for. Merging takes from run
+// r, newest first, `taken` of it gone.
+struct InnerRuns {
+  int16_t start[kSymbols + 1];
+  int32_t count[kSymbols];
+  int runs;
+  int32_t newest;  // the newest node's count; 0 before the first
+};
+
+// Takes the smallest entry left, as TakeSmallest does, with the runs'
+// counts at hand.
+static inline int16_t TakeSmallestOfRuns(const InnerRuns* q, int* r, int* taken,
+                                         const int32_t* leafCount, const int16_t* leafNode,
+                                         int* leaf, int32_t* count) {
+  int32_t ic = *r < q->runs ? q->count[*r] : INT32_MAX;
+  if (ic <= leafCount[*leaf]) {
+    *count = ic;
+    int newest = q->start[*r + 1] - 1 - *taken;
+    if (newest == q->start[*r]) {
+      ++*r;
+      *taken = 0;
+    } else {
+      ++*taken;
+    }
+    return (int16_t)(kSymbols + newest);
+  }
+  *count = leafCount[*leaf];
+  return leafNode[(*leaf)--];
+}
+
+// Counts `pairs` more nodes of count `sum`, made: a count that differs
+// from the newest node's starts a run.
+static inline void AddToRuns(InnerRuns* q, int32_t sum, int made, int pairs) {
+  if (q->newest != sum) q->count[q->runs++] = sum;
+  q->newest = sum;
+  q->start[q->runs] = (int16_t)(made + pairs);
+}
+
 // Makes the next inner node, of count `sum`, from two entries in the
-// order they were taken (the first taken is the second child), and keeps
-// the runs: a node whose count differs from the last one's starts a run.
-static inline void MakeNode(CodeNode* inner, int16_t* runStart, int* runs, int* made,
-                            int32_t sum, int16_t takenFirst, int16_t takenSecond) {
-  if (*made == 0 || inner[*made - 1].count != sum) runStart[(*runs)++] = (int16_t)*made;
-  CodeNode* m = &inner[*made];
-  m->count = sum;
-  m->secondChild = takenFirst;
-  m->firstChild = takenSecond;
+// order they were taken (the first taken is the second child).
+static inline void MakeNode(CodeNode* inner, InnerRuns* q, int* made, int32_t sum,
+                            int16_t takenFirst, int16_t takenSecond) {
+  SetNode(&inner[*made], sum, (uint16_t)takenSecond | (uint32_t)(uint16_t)takenFirst << 16);
+  AddToRuns(q, sum, *made, 1);
   ++*made;
-  runStart[*runs] = (int16_t)*made;
 }
 
 // The start of the merges outside the stub: the leaves of count 1 paired,
 // one run of 2s. Sets the runs and the last unmerged leaf; the nodes made.
-static inline int StartWithTheOnes(CodeNode* inner, const SortedLeaves* leaves,
-                                   int16_t* runStart, int* runs, int* leaf) {
+static inline int StartWithTheOnes(CodeNode* inner, const SortedLeaves* leaves, InnerRuns* q,
+                                   int* leaf) {
   int pairs = leaves->ones >> 1;
   PairTheOnes(inner, leaves->node, pairs);
   *leaf = kSymbols - 2 * pairs;
-  *runs = pairs > 0 ? 1 : 0;
-  runStart[0] = 0;
-  runStart[1] = (int16_t)pairs;
+  q->runs = 0;
+  q->newest = 0;
+  q->start[0] = 0;
+  if (pairs > 0) AddToRuns(q, 2, 0, pairs);
   return pairs;
 }
 
@@ -688,30 +731,25 @@ static inline int StartWithTheOnes(CodeNode* inner, const SortedLeaves* leaves,
 static int MergeInLinearTimeDirect(CodeNode* pool, const SortedLeaves* leaves, bool byEntries) {
   const int32_t* leafCount = leaves->count;
   const int16_t* leafNode = leaves->node;
-  int16_t runStart[kSymbols + 1];
-  int runs, r = 0, taken = 0, leaf;  // leaves 1 .. leaf are unmerged
+  InnerRuns q;
+  int r = 0, taken = 0, leaf;  // leaves 1 .. leaf are unmerged
   CodeNode* inner = pool + kSymbols;
-  int made = StartWithTheOnes(inner, leaves, runStart, &runs, &leaf);
+  int made = StartWithTheOnes(inner, leaves, &q, &leaf);
   while (byEntries && made < kSymbols - 1) {
     int32_t secondCount, firstCount;
-    int16_t second = TakeSmallest(inner, runStart, runs, &r, &taken, leafCount, leafNode,
-                                  &leaf, &secondCount);
-    int16_t first = TakeSmallest(inner, runStart, runs, &r, &taken, leafCount, leafNode,
-                                 &leaf, &firstCount);
-    MakeNode(inner, runStart, &runs, &made, secondCount + firstCount, second, first);
+    int16_t second = TakeSmallestOfRuns(&q, &r, &taken, leafCount, leafNode, &leaf, &secondCount);
+    int16_t first = TakeSmallestOfRuns(&q, &r, &taken, leafCount, leafNode, &leaf, &firstCount);
+    MakeNode(inner, &q, &made, secondCount + firstCount, second, first);
   }
   while (made < kSymbols - 1) {
-    int newest = 0;
-    int32_t ic = INT32_MAX;
-    if (r < runs) {
-      newest = runStart[r + 1] - 1 - taken;
-      ic = inner[newest].count;
-    }
+    int32_t ic = r < q.runs ? q.count[r] : INT32_MAX;
     int32_t c = leafCount[leaf] < ic ? leafCount[leaf] : ic;
 
+    int newest = 0;
     int fromRun = 0;  // the run's nodes newest, newest - 1, ...
     if (ic == c) {
-      fromRun = newest - runStart[r] + 1;
+      newest = q.start[r + 1] - 1 - taken;
+      fromRun = newest - q.start[r] + 1;
       r++;
       taken = 0;
     }
@@ -725,7 +763,7 @@ static int MergeInLinearTimeDirect(CodeNode* pool, const SortedLeaves* leaves, b
     int pairs = n >> 1;
     if (pairs > 0) {
       int32_t sum = 2 * c;
-      if (made == 0 || inner[made - 1].count != sum) runStart[runs++] = (int16_t)made;
+      AddToRuns(&q, sum, made, pairs);
       CodeNode* m = &inner[made];
       int runPairs = fromRun >> 1;
       if (runPairs > pairs) runPairs = pairs;
@@ -733,37 +771,30 @@ static int MergeInLinearTimeDirect(CodeNode* pool, const SortedLeaves* leaves, b
       // Both children in one word: runNode - 2k - 1, then runNode - 2k.
       uint32_t runChildren = (uint16_t)(runNode - 1) | (uint32_t)(uint16_t)runNode << 16;
       for (int k = 0; k < runPairs; k++) {
-        m[k].count = sum;
-        memcpy(&m[k].firstChild, &runChildren, sizeof runChildren);
+        SetNode(&m[k], sum, runChildren);
         runChildren -= 0x20002u;
       }
       int k = runPairs;
-      const int16_t* leafAt = leafNode + leaf;  // leafAt[-j] is the j-th leaf taken
-      int j = 0;
+      // The leaves are taken from leafNode[leaf] toward the front; a pair
+      // of them is the word before the next one taken.
+      const int16_t* next = leafNode + leaf;
       if ((fromRun & 1) && k < pairs) {
-        m[k].count = sum;
-        m[k].secondChild = (int16_t)(runNode - (fromRun - 1));
-        m[k].firstChild = leafAt[0];
+        SetNode(&m[k], sum, (uint16_t)*next | (uint32_t)(uint16_t)(runNode - (fromRun - 1)) << 16);
         k++;
-        j = 1;
+        next--;
       }
-      for (; k < pairs; k++, j += 2) {
-        m[k].count = sum;
-        ChildrenFrom(&m[k], &leafAt[-j - 1]);
-      }
+      for (; k < pairs; k++, next -= 2) SetNode(&m[k], sum, ChildrenAt(next - 1));
       made += pairs;
-      runStart[runs] = (int16_t)made;
     }
     leaf -= fromLeaves;
     if (n & 1) {
       // The odd one out pairs with the smallest entry after it.
       int32_t pc;
-      int16_t partner = TakeSmallest(inner, runStart, runs, &r, &taken, leafCount, leafNode,
-                                     &leaf, &pc);
-      MakeNode(inner, runStart, &runs, &made, c + pc, last, partner);
+      int16_t partner = TakeSmallestOfRuns(&q, &r, &taken, leafCount, leafNode, &leaf, &pc);
+      MakeNode(inner, &q, &made, c + pc, last, partner);
     }
   }
-  return runs;
+  return q.runs;
 }
 
 void BuildCodeTree(CodeTree* t) {

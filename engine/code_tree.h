@@ -17,16 +17,18 @@ const int kNodes = 2 * kSymbols - 1;
 const int kRootNode = kNodes - 1;
 const int16_t kNoChild = -1;
 
+// A node is 8 bytes, so that the merge writes one in a single store and
+// the decode table's walk finds one by a shift.
 struct CodeNode {
-  int32_t symbol;  // leaves only
-  int32_t count;   // a leaf's count, or the sum of the children's
+  int32_t count;        // a leaf's count, or the sum of the children's
   int16_t firstChild;   // taken on bit 0; kNoChild for a leaf
   int16_t secondChild;  // taken on bit 1
 };
 
 struct CodeTree {
-  // 0 to 511: the leaf of that symbol; 512 to 1022: inner nodes in the
-  // order of their creation; the root is 1022.
+  // 0 to 511: the leaf of that symbol (its pool index is the symbol);
+  // 512 to 1022: inner nodes in the order of their creation; the root is
+  // 1022.
   CodeNode pool[kNodes];
   int16_t workList[kSymbols];  // pool indices; after a build, [0] is root
   // The leaf order, kept as place -> symbol: the sort reads the leaves in

@@ -78,6 +78,6 @@ int WalkLongCode(const CodeTree* t, int node, BitBuffer* b) {
     int bit = (int)(b->bits & 1);
     DropBits(b, 1);
     node = bit ? t->pool[node].secondChild : t->pool[node].firstChild;
-  } while (t->pool[node].firstChild != kNoChild);
-  return t->pool[node].symbol;
+  } while (node >= kSymbols);
+  return node;
 }

@@ -97,12 +97,14 @@ const bool kHeldTokens = false;
 const bool kHeldTokens = true;
 #endif
 
-// *held: the buffer holds the rest of the token's bits; a long code, whose
-// length is past the tables, clears it.
+// *held: the buffer holds the rest of the token's bits; a code longer than
+// the tables reach clears it.
 CORVANE_HOT_INLINE bool Decode(HotState* h, const CodeTree* tree, const DecodeTable* table,
                                int* symbol, bool* held) {
   if (*held) {
     uint16_t e = table->entry[h->bits & (kTableSize - 1)];
+    if (e & kLongCode)
+      e = table->sub[(e & (kLongCode - 1)) << kSubBits | ((h->bits >> kTableBits) & (kSubSize - 1))];
     if (!(e & kLongCode)) {
       int length = e >> kLengthShift;
       h->bits >>= length;
@@ -190,10 +192,24 @@ bool DecodeFileBody(Extraction* x, int32_t length) {
     untilPoint--;
     // Every refill is followed by a code of at least one bit, so the
     // buffer holds at most 63 here.
+    //
+    // The next code is looked up in the bits held before the refill, so
+    // that the lookup need not wait for the refill's load. Its entry is
+    // right when the code it gives is no longer than those bits: the codes
+    // are a prefix code. Otherwise the code is looked up again.
+    uint16_t early = litTable->entry[h.bits & (kTableSize - 1)];
+    int availBefore = h.avail;
     Refill(&h);
     bool held = kHeldTokens && h.avail >= kTokenBits;
     int s;
-    if (!Decode(&h, lit, litTable, &s, &held)) break;
+    if (held && !(early & kLongCode) && (int)(early >> kLengthShift) <= availBefore) {
+      int length = early >> kLengthShift;
+      h.bits >>= length;
+      h.avail -= length;
+      s = early & (kSymbols - 1);
+    } else if (!Decode(&h, lit, litTable, &s, &held)) {
+      break;
+    }
     CountSymbol(lit, s);
     if (s < kFirstLengthSymbol) {
       if (h.at >= kWindowBytes) {

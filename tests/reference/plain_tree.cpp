@@ -6,7 +6,6 @@ void PlainBuildCodeTree(CodeTree* t) {
   CodeNode* pool = t->pool;
   int16_t* list = t->workList;
   for (int i = 0; i < kSymbols; i++) {
-    pool[i].symbol = i;
     pool[i].count = t->counts[i];
     pool[i].firstChild = kNoChild;
     pool[i].secondChild = kNoChild;

@@ -16,7 +16,7 @@ inline int PlainDecodeSymbol(const CodeTree* t, BitReader* b) {
   do {
     node = ReadBit(b) ? t->pool[node].secondChild : t->pool[node].firstChild;
   } while (t->pool[node].firstChild != kNoChild);
-  return t->pool[node].symbol;
+  return node;
 }
 
 #endif

@@ -13,7 +13,7 @@
 // The bits from the root to a symbol's leaf, found by searching the tree.
 static bool PathTo(const CodeTree& t, int node, int symbol, std::string* bits) {
   const CodeNode& n = t.pool[node];
-  if (n.firstChild == kNoChild) return n.symbol == symbol;
+  if (n.firstChild == kNoChild) return node == symbol;
   bits->push_back('0');
   if (PathTo(t, n.firstChild, symbol, bits)) return true;
   bits->back() = '1';
@@ -93,8 +93,8 @@ TEST(CodeTree, MergedNodeStaysBehindEqualCountsAndIsMergedSooner) {
   for (int s : {1, 2, 3, 4}) t->counts[s] = 2;
   BuildCodeTree(t.get());
   EXPECT_EQ(t->pool[512].count, 2);
-  EXPECT_EQ(t->pool[t->pool[512].firstChild].symbol, 510);
-  EXPECT_EQ(t->pool[t->pool[512].secondChild].symbol, 511);
+  EXPECT_EQ(t->pool[512].firstChild, 510);
+  EXPECT_EQ(t->pool[512].secondChild, 511);
   EXPECT_LT(ParentOf(*t, 512), ParentOf(*t, 4));
   EXPECT_LT(ParentOf(*t, 513), ParentOf(*t, 1));
 }
@@ -181,7 +181,6 @@ struct TreePair {
       ASSERT_EQ(x.firstChild, y.firstChild) << where << " node " << n;
       ASSERT_EQ(x.secondChild, y.secondChild) << where << " node " << n;
       ASSERT_EQ(x.count, y.count) << where << " node " << n;
-      if (x.firstChild == kNoChild) ASSERT_EQ(x.symbol, y.symbol) << where;
     }
   }
   void BuildAndCompare(const std::string& where) {

@@ -97,7 +97,7 @@ class FirstTreeBodyWriter {
   }
   bool Path(int node, int symbol, std::string* bits) {
     const CodeNode& n = tree_.pool[node];
-    if (n.firstChild == kNoChild) return n.symbol == symbol;
+    if (n.firstChild == kNoChild) return node == symbol;
     for (int b = 0; b < 2; b++) {
       bits->push_back((char)('0' + b));
       if (Path(b ? n.secondChild : n.firstChild, symbol, bits)) return true;
