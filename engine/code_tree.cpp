@@ -264,10 +264,29 @@ static bool SortGrownLeaves(CodeTree* t, SortedLeaves* out) {
   return true;
 }
 
-// The sort for any counts, wrapped ones included. The previous order is
-// sorted by the counts the last build saw, so the leaves whose count has
-// not moved are still in order; only the others need sorting, and the two
-// lists then merge.
+// The sort for any counts, wrapped ones included: the leaves' new order
+// into node, from their previous order.
+#if defined(CORVANE_COMPACT)
+// The stub's: every leaf through the stable sort, in the least code; the
+// digit passes take any span of signed counts.
+static void OrderAnyLeaves(const CodeTree* t, int16_t* node) {
+  int16_t in[kSymbols];
+  int32_t inCount[kSymbols], sorted[kSymbols];
+  int32_t low = INT32_MAX, high = INT32_MIN;
+  for (int p = 0; p < kSymbols; p++) {
+    int16_t s = t->leafAt[p];
+    int32_t c = t->counts[s];
+    in[p] = s;
+    inCount[p] = c;
+    low = c < low ? c : low;
+    high = c > high ? c : high;
+  }
+  StableSortByCount(in, inCount, kSymbols, low, high, 0, node, sorted);
+}
+#else
+// The previous order is sorted by the counts the last build saw, so the
+// leaves whose count has not moved are still in order; only the others
+// need sorting, and the two lists then merge.
 //
 // Each leaf gets the key (2^31 - 1 - count) * 2^32 + previous place:
 // ascending keys are descending counts with ties in their previous order,
@@ -276,7 +295,7 @@ static inline uint64_t SortKey(int32_t count, int place) {
   return (uint64_t)(uint32_t)(INT32_MAX - (int64_t)count) << 32 | (uint32_t)place;
 }
 
-static void SortAnyLeaves(CodeTree* t, SortedLeaves* out) {
+static void OrderAnyLeaves(const CodeTree* t, int16_t* node) {
   const int32_t* counts = t->counts;
   const int16_t* previous = t->leafAt;
   uint64_t still[kSymbols + 1];  // [0] is below every key
@@ -303,7 +322,6 @@ static void SortAnyLeaves(CodeTree* t, SortedLeaves* out) {
     order[j] = key;
   }
   // Merge from the back; the larger key goes last.
-  int16_t* node = out->node + 1;
   const uint64_t* stillAt = still + 1;  // stillAt[-1] is 0: below all
   int i = nStill - 1, at = kSymbols - 1;
   for (int j = nMoved - 1; j >= 0; j--) {
@@ -312,7 +330,13 @@ static void SortAnyLeaves(CodeTree* t, SortedLeaves* out) {
     node[at--] = previous[(uint32_t)km];
   }
   while (i >= 0) node[at--] = previous[(uint32_t)stillAt[i--]];
+}
+#endif
 
+static void SortAnyLeaves(CodeTree* t, SortedLeaves* out) {
+  const int32_t* counts = t->counts;
+  int16_t* node = out->node + 1;
+  OrderAnyLeaves(t, node);
   out->count[0] = INT32_MAX;
   int64_t total = 0;
   bool positive = true;

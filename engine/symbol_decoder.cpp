@@ -25,13 +25,9 @@ struct HotState {
   int32_t endCoordinate;
 
   void Save() {
-#if defined(CORVANE_COMPACT)
-    buffer->bits = bits;
-#else
     // The loop's bits above avail may hold the stream's next bits (see
     // Refill); the buffer holds none.
     buffer->bits = bits & (((uint64_t)1 << avail) - 1);
-#endif
     buffer->avail = avail;
     // The loads in between leave a byte of the block at least: the
     // reader's end of payload is not reached here.
@@ -53,16 +49,12 @@ struct HotState {
 
 // Tops the buffer up: one load while the block has 8 bytes ahead,
 // whatever the buffer holds; otherwise the buffer's own refill, which
-// stops at the block's end. Outside the stub the bits above avail are left
-// as the load put them: no code or field reads past avail, and a code
-// that a table entry gives is one whose bits are all held.
+// stops at the block's end. The bits above avail are left as the load put
+// them: no code or field reads past avail, and a code that a table entry
+// gives is one whose bits are all held.
 inline void Refill(HotState* h) {
   if (__builtin_expect((uintptr_t)h->in <= h->inFast, 1)) {
-#if defined(CORVANE_COMPACT)
-    h->in += TopUpFrom(h->in, &h->bits, &h->avail);
-#else
     h->in += TopUpLoose(h->in, &h->bits, &h->avail);
-#endif
     return;
   }
   h->Save();
@@ -89,13 +81,6 @@ inline bool MoreBitsRare(HotState* h) {
 
 // A token of codes the tables decode takes at most 12 + 12 + 12 + 4 bits.
 const int kTokenBits = 40;
-// Outside the stub, a token whose bits are all held decodes without
-// testing the count of bits before each code and field.
-#if defined(CORVANE_COMPACT)
-const bool kHeldTokens = false;
-#else
-const bool kHeldTokens = true;
-#endif
 
 // *held: the buffer holds the rest of the token's bits; a code longer than
 // the tables reach clears it.
@@ -200,7 +185,9 @@ bool DecodeFileBody(Extraction* x, int32_t length) {
     uint16_t early = litTable->entry[h.bits & (kTableSize - 1)];
     int availBefore = h.avail;
     Refill(&h);
-    bool held = kHeldTokens && h.avail >= kTokenBits;
+    // A token whose bits are all held decodes without testing the count
+    // of bits before each code and field.
+    bool held = h.avail >= kTokenBits;
     int s;
     if (held && !(early & kLongCode) && (int)(early >> kLengthShift) <= availBefore) {
       int length = early >> kLengthShift;

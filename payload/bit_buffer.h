@@ -42,7 +42,6 @@ inline int TopUpFrom(const uint8_t* p, uint64_t* bits, int* avail) {
   return take;
 }
 
-#if !defined(CORVANE_COMPACT)
 // TopUpFrom without clearing the bits above *avail: they stay as the load
 // put them, the stream's next bits, which a later top-up from the bytes
 // that follow ORs in again unchanged. Bits past the block's end never get
@@ -58,7 +57,6 @@ inline int TopUpLoose(const uint8_t* p, uint64_t* bits, int* avail) {
   *avail |= 56;
   return take;
 }
-#endif
 
 // The common refill: when the loaded block has 8 bytes left, one load
 // tops `bits` up. False, with nothing taken, when it has fewer.
