@@ -82,6 +82,14 @@ inline bool MoreBitsRare(HotState* h) {
 // A token of codes the tables decode takes at most 12 + 12 + 12 + 4 bits.
 const int kTokenBits = 40;
 
+// Takes the code of a table entry that gives a symbol; the symbol.
+__attribute__((always_inline)) inline int TakeCode(HotState* h, uint16_t e) {
+  int length = e >> kLengthShift;
+  h->bits >>= length;
+  h->avail -= length;
+  return e & (kSymbols - 1);
+}
+
 // *held: the buffer holds the rest of the token's bits; a code longer than
 // the tables reach clears it.
 CORVANE_HOT_INLINE bool Decode(HotState* h, const CodeTree* tree, const DecodeTable* table,
@@ -91,10 +99,7 @@ CORVANE_HOT_INLINE bool Decode(HotState* h, const CodeTree* tree, const DecodeTa
     if (e & kLongCode)
       e = table->sub[(e & (kLongCode - 1)) << kSubBits | ((h->bits >> kTableBits) & (kSubSize - 1))];
     if (!(e & kLongCode)) {
-      int length = e >> kLengthShift;
-      h->bits >>= length;
-      h->avail -= length;
-      *symbol = e & (kSymbols - 1);
+      *symbol = TakeCode(h, e);
       return true;
     }
     *held = false;
@@ -190,10 +195,7 @@ bool DecodeFileBody(Extraction* x, int32_t length) {
     bool held = h.avail >= kTokenBits;
     int s;
     if (held && !(early & kLongCode) && (int)(early >> kLengthShift) <= availBefore) {
-      int length = early >> kLengthShift;
-      h.bits >>= length;
-      h.avail -= length;
-      s = early & (kSymbols - 1);
+      s = TakeCode(&h, early);
     } else if (!Decode(&h, lit, litTable, &s, &held)) {
       break;
     }
@@ -213,8 +215,15 @@ bool DecodeFileBody(Extraction* x, int32_t length) {
         if (!Field(&h, kLongLengthBits, &extra, held)) break;
         len = kLongMatchBase + (int32_t)extra;
       }
+      // A code of the first table right here: the stub, which calls
+      // Decode, saves the call for most distances.
       int d;
-      if (!Decode(&h, dist, distTable, &d, &held)) break;
+      uint16_t first = distTable->entry[h.bits & (kTableSize - 1)];
+      if (held && !(first & kLongCode)) {
+        d = TakeCode(&h, first);
+      } else if (!Decode(&h, dist, distTable, &d, &held)) {
+        break;
+      }
       CountSymbol(dist, d);
       distancesCounted = true;
       if (!Field(&h, kDistanceBits, &extra, held)) break;
