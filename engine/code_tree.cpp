@@ -413,16 +413,29 @@ static inline void PairTheOnes(CodeNode* inner, const int16_t* leafNode, int pai
   for (int k = 0; k < pairs; k++) SetNode(&inner[k], 2, ChildrenAt(&leafNode[kSymbols - 2 * k - 1]));
 }
 
+// The inner nodes of the linear merges, as runs of equal counts: run q is
+// [start[q], start[q + 1]) of count count[q], and start[runs] is the
+// number made. Each run's count is kept beside it, so that neither the
+// next run's count nor the newest node's is read back from the pool, a
+// load that every step would otherwise wait for.
+struct InnerRuns {
+  int16_t start[kSymbols + 1];
+  int32_t count[kSymbols];
+  int runs;
+  int32_t newest;  // the newest node's count; 0 before the first
+};
+
 // Takes the smallest entry left: the newest node of run r (`taken` of it
 // gone) when its count is no more than the last unmerged leaf's, else that
 // leaf. Its count goes to *count.
-static inline int16_t TakeSmallest(const CodeNode* inner, const int16_t* runStart, int runs,
-                                   int* r, int* taken, const int32_t* leafCount,
-                                   const int16_t* leafNode, int* leaf, int32_t* count) {
-  int newest = *r < runs ? runStart[*r + 1] - 1 - *taken : 0;
-  if (*r < runs && inner[newest].count <= leafCount[*leaf]) {
-    *count = inner[newest].count;
-    if (newest == runStart[*r]) {
+static inline int16_t TakeSmallest(const InnerRuns* q, int* r, int* taken,
+                                         const int32_t* leafCount, const int16_t* leafNode,
+                                         int* leaf, int32_t* count) {
+  int32_t ic = *r < q->runs ? q->count[*r] : INT32_MAX;
+  if (ic <= leafCount[*leaf]) {
+    *count = ic;
+    int newest = q->start[*r + 1] - 1 - *taken;
+    if (newest == q->start[*r]) {
       ++*r;
       *taken = 0;
     } else {
@@ -434,6 +447,29 @@ static inline int16_t TakeSmallest(const CodeNode* inner, const int16_t* runStar
   return leafNode[(*leaf)--];
 }
 
+static inline void StartRuns(InnerRuns* q) {
+  q->runs = 0;
+  q->newest = 0;
+  q->start[0] = 0;
+}
+
+// Counts `pairs` more nodes of count `sum`, made: a count that differs
+// from the newest node's starts a run.
+static inline void AddToRuns(InnerRuns* q, int32_t sum, int made, int pairs) {
+  if (q->newest != sum) q->count[q->runs++] = sum;
+  q->newest = sum;
+  q->start[q->runs] = (int16_t)(made + pairs);
+}
+
+// Makes the next inner node, of count `sum`, from two entries in the
+// order they were taken (the first taken is the second child).
+static inline void MakeNode(CodeNode* inner, InnerRuns* q, int* made, int32_t sum,
+                            int16_t takenFirst, int16_t takenSecond) {
+  SetNode(&inner[*made], sum, (uint16_t)takenSecond | (uint32_t)(uint16_t)takenFirst << 16);
+  AddToRuns(q, sum, *made, 1);
+  ++*made;
+}
+
 // The same merge in linear time, valid while every count is positive and
 // no sum wraps. Then the sums of successive merges never fall, so the
 // inner nodes, in the order they were made, are sorted by count, and the
@@ -443,8 +479,7 @@ static inline int16_t TakeSmallest(const CodeNode* inner, const int16_t* runStar
 // inner nodes of least count, the inner node winning ties.
 //
 // Inner node i is pool entry kSymbols + i; the inner nodes form runs of
-// equal counts, run q being [runStart[q], runStart[q + 1]) with
-// runStart[runs] = made. Run r is the one merging takes from, newest
+// equal counts (InnerRuns). Run r is the one merging takes from, newest
 // first, `taken` of its members gone. A run that merging has begun never
 // grows: a later node's count exceeds the run's.
 //
@@ -455,10 +490,10 @@ static inline int16_t TakeSmallest(const CodeNode* inner, const int16_t* runStar
 static void MergeInLinearTime(CodeNode* pool, const SortedLeaves* leaves) {
   const int32_t* leafCount = leaves->count;
   const int16_t* leafNode = leaves->node;
-  int16_t runStart[kSymbols + 1];
-  int runs = 0, r = 0, taken = 0, made = 0;
+  InnerRuns q;
+  StartRuns(&q);
+  int r = 0, taken = 0, made = 0;
   int leaf = kSymbols;  // leaves 1 .. leaf are unmerged
-  runStart[0] = 0;
   int16_t items[kSymbols];
   CodeNode* inner = pool + kSymbols;
   // The leaves of count 1 (a body's unused symbols, most of the leaves in
@@ -468,22 +503,17 @@ static void MergeInLinearTime(CodeNode* pool, const SortedLeaves* leaves) {
   if (pairs > 0) {
     PairTheOnes(inner, leafNode, pairs);
     leaf -= 2 * pairs;
+    AddToRuns(&q, 2, 0, pairs);
     made = pairs;
-    runs = 1;
-    runStart[1] = (int16_t)made;
   }
   while (made < kSymbols - 1) {
-    int newest = 0;
-    int32_t ic = INT32_MAX;
-    if (r < runs) {
-      newest = runStart[r + 1] - 1 - taken;
-      ic = inner[newest].count;
-    }
+    int32_t ic = r < q.runs ? q.count[r] : INT32_MAX;
     int32_t c = leafCount[leaf] < ic ? leafCount[leaf] : ic;
 
     int n = 0;
     if (ic == c) {
-      for (int i = newest; i >= runStart[r]; i--) items[n++] = (int16_t)(kSymbols + i);
+      for (int i = q.start[r + 1] - 1 - taken; i >= q.start[r]; i--)
+        items[n++] = (int16_t)(kSymbols + i);
       r++;
       taken = 0;
     }
@@ -492,7 +522,7 @@ static void MergeInLinearTime(CodeNode* pool, const SortedLeaves* leaves) {
     int pairs = n >> 1;
     if (pairs > 0) {
       int32_t sum = 2 * c;
-      if (made == 0 || inner[made - 1].count != sum) runStart[runs++] = (int16_t)made;
+      AddToRuns(&q, sum, made, pairs);
       for (int k = 0; k < pairs; k++) {
         CodeNode* m = &inner[made + k];
         m->count = sum;
@@ -500,21 +530,12 @@ static void MergeInLinearTime(CodeNode* pool, const SortedLeaves* leaves) {
         m->firstChild = items[2 * k + 1];
       }
       made += pairs;
-      runStart[runs] = (int16_t)made;
     }
     if (n & 1) {
       // The odd one out pairs with the smallest entry after it.
       int32_t pc;
-      int16_t partner = TakeSmallest(inner, runStart, runs, &r, &taken, leafCount, leafNode,
-                                     &leaf, &pc);
-      int32_t sum = c + pc;
-      if (made == 0 || inner[made - 1].count != sum) runStart[runs++] = (int16_t)made;
-      CodeNode* m = &inner[made];
-      m->count = sum;
-      m->secondChild = items[n - 1];
-      m->firstChild = partner;
-      made++;
-      runStart[runs] = (int16_t)made;
+      int16_t partner = TakeSmallest(&q, &r, &taken, leafCount, leafNode, &leaf, &pc);
+      MakeNode(inner, &q, &made, c + pc, items[n - 1], partner);
     }
   }
 }
@@ -676,57 +697,6 @@ static bool SortGrownLeavesBySymbol(CodeTree* t, SortedLeaves* out) {
   return true;
 }
 
-// The inner nodes of the merges outside the stub, as runs of equal counts:
-// run q is [start[q], start[q + 1]) of count count[q], and start[runs] is
-// the number made. Each run's count is kept beside it, so that neither
-// the next run's count nor the newest node's is read back from the pool,
-// a load that every step would otherwise wait for. Merging takes from run
-// r, newest first, `taken` of it gone.
-struct InnerRuns {
-  int16_t start[kSymbols + 1];
-  int32_t count[kSymbols];
-  int runs;
-  int32_t newest;  // the newest node's count; 0 before the first
-};
-
-// Takes the smallest entry left, as TakeSmallest does, with the runs'
-// counts at hand.
-static inline int16_t TakeSmallestOfRuns(const InnerRuns* q, int* r, int* taken,
-                                         const int32_t* leafCount, const int16_t* leafNode,
-                                         int* leaf, int32_t* count) {
-  int32_t ic = *r < q->runs ? q->count[*r] : INT32_MAX;
-  if (ic <= leafCount[*leaf]) {
-    *count = ic;
-    int newest = q->start[*r + 1] - 1 - *taken;
-    if (newest == q->start[*r]) {
-      ++*r;
-      *taken = 0;
-    } else {
-      ++*taken;
-    }
-    return (int16_t)(kSymbols + newest);
-  }
-  *count = leafCount[*leaf];
-  return leafNode[(*leaf)--];
-}
-
-// Counts `pairs` more nodes of count `sum`, made: a count that differs
-// from the newest node's starts a run.
-static inline void AddToRuns(InnerRuns* q, int32_t sum, int made, int pairs) {
-  if (q->newest != sum) q->count[q->runs++] = sum;
-  q->newest = sum;
-  q->start[q->runs] = (int16_t)(made + pairs);
-}
-
-// Makes the next inner node, of count `sum`, from two entries in the
-// order they were taken (the first taken is the second child).
-static inline void MakeNode(CodeNode* inner, InnerRuns* q, int* made, int32_t sum,
-                            int16_t takenFirst, int16_t takenSecond) {
-  SetNode(&inner[*made], sum, (uint16_t)takenSecond | (uint32_t)(uint16_t)takenFirst << 16);
-  AddToRuns(q, sum, *made, 1);
-  ++*made;
-}
-
 // The start of the merges outside the stub: the leaves of count 1 paired,
 // one run of 2s. Sets the runs and the last unmerged leaf; the nodes made.
 static inline int StartWithTheOnes(CodeNode* inner, const SortedLeaves* leaves, InnerRuns* q,
@@ -734,9 +704,7 @@ static inline int StartWithTheOnes(CodeNode* inner, const SortedLeaves* leaves, 
   int pairs = leaves->ones >> 1;
   PairTheOnes(inner, leaves->node, pairs);
   *leaf = kSymbols - 2 * pairs;
-  q->runs = 0;
-  q->newest = 0;
-  q->start[0] = 0;
+  StartRuns(q);
   if (pairs > 0) AddToRuns(q, 2, 0, pairs);
   return pairs;
 }
@@ -761,8 +729,8 @@ static int MergeInLinearTimeDirect(CodeNode* pool, const SortedLeaves* leaves, b
   int made = StartWithTheOnes(inner, leaves, &q, &leaf);
   while (byEntries && made < kSymbols - 1) {
     int32_t secondCount, firstCount;
-    int16_t second = TakeSmallestOfRuns(&q, &r, &taken, leafCount, leafNode, &leaf, &secondCount);
-    int16_t first = TakeSmallestOfRuns(&q, &r, &taken, leafCount, leafNode, &leaf, &firstCount);
+    int16_t second = TakeSmallest(&q, &r, &taken, leafCount, leafNode, &leaf, &secondCount);
+    int16_t first = TakeSmallest(&q, &r, &taken, leafCount, leafNode, &leaf, &firstCount);
     MakeNode(inner, &q, &made, secondCount + firstCount, second, first);
   }
   while (made < kSymbols - 1) {
@@ -814,7 +782,7 @@ static int MergeInLinearTimeDirect(CodeNode* pool, const SortedLeaves* leaves, b
     if (n & 1) {
       // The odd one out pairs with the smallest entry after it.
       int32_t pc;
-      int16_t partner = TakeSmallestOfRuns(&q, &r, &taken, leafCount, leafNode, &leaf, &pc);
+      int16_t partner = TakeSmallest(&q, &r, &taken, leafCount, leafNode, &leaf, &pc);
       MakeNode(inner, &q, &made, c + pc, last, partner);
     }
   }
